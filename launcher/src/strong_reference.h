@@ -1,5 +1,6 @@
 // One strong reference, released when its owner goes out of scope, whether normally or because an
-// exception passes. releaseNow() drops it early; handOver() gives it away without a release.
+// exception passes. releaseNow() drops it early (the owner is empty before the release runs, so a
+// release that raises is never repeated on the way out); handOver() gives it away without a release.
 #pragma once
 
 #include <objc/objc-arc.h>
@@ -16,7 +17,7 @@ public:
     ~StrongReference() { objc_release(object_); }
 
     id get() const noexcept { return object_; }
-    void releaseNow() noexcept { objc_release(std::exchange(object_, nil)); }
+    void releaseNow() { objc_release(std::exchange(object_, nil)); }
     id handOver() noexcept { return std::exchange(object_, nil); }
 
 private:
