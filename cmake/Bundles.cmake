@@ -3,18 +3,33 @@
 #   <App>.app/<Executable>, <App>.app/Info.plist
 #   <App>.app/Frameworks/<Name>.framework/<Name>, .../Info.plist
 #
-# Info.plist files are written in XML from bundle/Info.plist.in. A bundle finds the platform libraries
-# in lib/ beside it (<App>.app/../lib), in the build tree as in the installed tree.
+# Info.plist files are written from bundle/Info.plist.in, in XML unless asked for the binary form. A
+# bundle finds the platform libraries in lib/ beside it (<App>.app/../lib), in the build tree as in the
+# installed tree.
 
 # The search path of an application bundle's executable: its own engine framework, then lib/ beside it.
 set(GAME_EXECUTABLE_RPATH "$ORIGIN/Frameworks/EngineFramework.framework;$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 
+# link_engine_framework(<executable> <framework target>)
+# Makes the framework a required dependent library of an executable that sits at the top of an
+# application bundle, found inside that bundle, and the platform libraries found in lib/ beside it.
+# The executable names none of the framework's symbols, so --as-needed would drop it: the dynamic loader
+# must map it (and so register its classes) before main, and stop the process when it is missing.
+function(link_engine_framework executable framework)
+  target_link_libraries(${executable} PRIVATE "-Wl,--push-state,--no-as-needed" ${framework} "-Wl,--pop-state")
+  set_target_properties(${executable} PROPERTIES
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "${GAME_EXECUTABLE_RPATH}")
+endfunction()
+
 set(BUNDLE_INFO_PLIST_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/bundle/Info.plist.in")
 
 # bundle_info_plist(<output file> EXECUTABLE <name> [PRINCIPAL_CLASS <class>] [IDENTIFIER <id>]
-#                   [PACKAGE_TYPE APPL|FMWK])
+#                   [PACKAGE_TYPE APPL|FMWK] [BINARY])
+# BINARY writes the binary property list format, as the real platform's build does, with Debian's
+# plistutil (package libplist-utils); XML otherwise.
 function(bundle_info_plist output)
-  cmake_parse_arguments(ARG "" "EXECUTABLE;PRINCIPAL_CLASS;IDENTIFIER;PACKAGE_TYPE" "" ${ARGN})
+  cmake_parse_arguments(ARG "BINARY" "EXECUTABLE;PRINCIPAL_CLASS;IDENTIFIER;PACKAGE_TYPE" "" ${ARGN})
   set(BUNDLE_EXECUTABLE "${ARG_EXECUTABLE}")
   set(BUNDLE_PACKAGE_TYPE "${ARG_PACKAGE_TYPE}")
   if(NOT BUNDLE_PACKAGE_TYPE)
@@ -30,7 +45,24 @@ function(bundle_info_plist output)
   else()
     set(BUNDLE_PRINCIPAL_CLASS_ENTRY "")
   endif()
-  configure_file("${BUNDLE_INFO_PLIST_TEMPLATE}" "${output}" @ONLY)
+  if(NOT ARG_BINARY)
+    configure_file("${BUNDLE_INFO_PLIST_TEMPLATE}" "${output}" @ONLY)
+    return()
+  endif()
+  find_program(PLISTUTIL_EXECUTABLE plistutil REQUIRED)
+  # The XML text is kept beside the build files; the binary form replaces the output only when it
+  # changes, so a reconfigure does not make installed or copied Info.plist files look new.
+  string(SHA1 output_key "${output}")
+  set(xml "${CMAKE_CURRENT_BINARY_DIR}/InfoPlists/${output_key}.xml")
+  configure_file("${BUNDLE_INFO_PLIST_TEMPLATE}" "${xml}" @ONLY)
+  execute_process(COMMAND "${PLISTUTIL_EXECUTABLE}" -f bin -i "${xml}" -o "${xml}.bin"
+                  RESULT_VARIABLE status ERROR_VARIABLE error)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "plistutil cannot write ${output} in binary form: ${error}")
+  endif()
+  get_filename_component(output_dir "${output}" DIRECTORY)
+  file(MAKE_DIRECTORY "${output_dir}")
+  file(COPY_FILE "${xml}.bin" "${output}" ONLY_IF_DIFFERENT)
 endfunction()
 
 # add_engine_framework(<target> BUNDLE_DIR <dir> [PRINCIPAL_CLASS <class>] SOURCES <files>...)
