@@ -10,16 +10,41 @@
 # The search path of an application bundle's executable: its own engine framework, then lib/ beside it.
 set(GAME_EXECUTABLE_RPATH "$ORIGIN/Frameworks/EngineFramework.framework;$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 
+# The search path of an executable whose engine framework is named by its location (link_engine_framework):
+# only lib/ beside the bundle, for the platform libraries.
+set(BUNDLE_EXECUTABLE_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+set(BUNDLE_FRAMEWORK_LINK_STUB_SOURCE "${CMAKE_CURRENT_LIST_DIR}/bundle/framework_link_stub.cpp")
+
 # link_engine_framework(<executable> <framework target>)
 # Makes the framework a required dependent library of an executable that sits at the top of an
-# application bundle, found inside that bundle, and the platform libraries found in lib/ beside it.
-# The executable names none of the framework's symbols, so --as-needed would drop it: the dynamic loader
-# must map it (and so register its classes) before main, and stop the process when it is missing.
+# application bundle, named by its place in that bundle, as the real platform names an embedded
+# framework by its install name: the executable records
+# $ORIGIN/Frameworks/EngineFramework.framework/EngineFramework, so the dynamic loader opens that one file
+# and searches no folder for it (nor the framework folder for every other library). A missing framework
+# still stops the process in the dynamic loader, before main. The executable names none of the
+# framework's symbols, so --as-needed would drop it: it must be mapped (and its classes registered)
+# before main. The name comes from an empty link stub whose SONAME is that location; the framework
+# itself keeps its own SONAME.
 function(link_engine_framework executable framework)
-  target_link_libraries(${executable} PRIVATE "-Wl,--push-state,--no-as-needed" ${framework} "-Wl,--pop-state")
+  set(stub ${framework}LinkStub)
+  if(NOT TARGET ${stub})
+    add_library(${stub} SHARED "${BUNDLE_FRAMEWORK_LINK_STUB_SOURCE}")
+    set_target_properties(${stub} PROPERTIES
+      NO_SONAME ON
+      OUTPUT_NAME EngineFramework
+      PREFIX ""
+      SUFFIX ".so"
+      LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/link-stubs/${framework}")
+    # Through an option file, so that no shell or build tool expands the $ of $ORIGIN.
+    set(soname_option "${CMAKE_CURRENT_BINARY_DIR}/link-stubs/${framework}/soname.option")
+    file(WRITE "${soname_option}" "-soname=$ORIGIN/Frameworks/EngineFramework.framework/EngineFramework\n")
+    target_link_options(${stub} PRIVATE "LINKER:@${soname_option}")
+  endif()
+  target_link_libraries(${executable} PRIVATE "-Wl,--push-state,--no-as-needed" ${stub} "-Wl,--pop-state")
+  add_dependencies(${executable} ${framework})
   set_target_properties(${executable} PROPERTIES
     BUILD_WITH_INSTALL_RPATH ON
-    INSTALL_RPATH "${GAME_EXECUTABLE_RPATH}")
+    INSTALL_RPATH "${BUNDLE_EXECUTABLE_RPATH}")
 endfunction()
 
 set(BUNDLE_INFO_PLIST_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/bundle/Info.plist.in")

@@ -3,10 +3,12 @@
 #include <plist/plist.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace foundation {
@@ -15,24 +17,42 @@ namespace {
 // libplist takes a 32-bit length; an Info.plist is a few kilobytes. Anything far larger is not one.
 constexpr std::uintmax_t maximumInfoPlistSize = 64u << 20;
 
+// Plain POSIX reads: a stream would set up locales and buffers on the launch path for one small file.
 std::optional<std::string> readSmallFile(const std::string &path)
 {
-    // Only a regular file: a FIFO or device of that name would block or never end.
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    // O_NONBLOCK: a FIFO of that name opens at once and is then turned away as not a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
         return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uintmax_t>(status.st_size) > maximumInfoPlistSize)
         return std::nullopt;
     std::string contents;
-    char buffer[65536];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        contents.append(buffer, static_cast<std::size_t>(file.gcount()));
-        if (contents.size() > maximumInfoPlistSize)
+    contents.resize(static_cast<std::size_t>(status.st_size) + 1); // one spare byte shows the end was reached
+    std::size_t used = 0;
+    for (;;) {
+        if (used == contents.size()) {
+            if (contents.size() > maximumInfoPlistSize)
+                return std::nullopt;
+            contents.resize(contents.size() * 2); // the file grew while being read
+        }
+        const ssize_t count = ::read(fd, contents.data() + used, contents.size() - used);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
             return std::nullopt;
+        if (count == 0)
+            break;
+        used += static_cast<std::size_t>(count);
     }
-    if (file.bad())
+    if (used > maximumInfoPlistSize)
         return std::nullopt;
+    contents.resize(used);
     return contents;
 }
 
