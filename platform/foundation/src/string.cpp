@@ -32,8 +32,11 @@ id newStringFromParts(std::string_view first, std::string_view second, std::size
     if (string == nil)
         throw std::bad_alloc();
     char *bytes = reinterpret_cast<char *>(string) + class_getInstanceSize(stringClass);
-    std::memcpy(bytes, first.data(), first.size());
-    std::memcpy(bytes + first.size(), second.data(), second.size());
+    // An empty view may hold no pointer at all, and memcpy wants one even for no bytes.
+    if (!first.empty())
+        std::memcpy(bytes, first.data(), first.size());
+    if (!second.empty())
+        std::memcpy(bytes + first.size(), second.data(), second.size());
     bytes[byteLength] = '\0';
     StringLayout *s = layout(string);
     s->bytes = bytes;
