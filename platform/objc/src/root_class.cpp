@@ -33,16 +33,31 @@ id allocAndInit(id self, SEL)
 
 id init(id self, SEL) { return self; }
 
+// While -dealloc runs, the count holds this mark: a -dealloc may hand self to code that retains and
+// releases it, and that must neither revive the object nor start a second -dealloc.
+constexpr std::uintptr_t deallocating = UINTPTR_MAX;
+
 id retain(id self, SEL)
 {
-    rootObject(self)->extraReferences.fetch_add(1, std::memory_order_relaxed);
+    auto &count = rootObject(self)->extraReferences;
+    std::uintptr_t current = count.load(std::memory_order_relaxed);
+    while (current != deallocating &&
+           !count.compare_exchange_weak(current, current + 1, std::memory_order_relaxed))
+        ;
     return self;
 }
 
 void release(id self, SEL)
 {
-    // Whoever drops the last reference must see every write made through the others before -dealloc.
-    if (rootObject(self)->extraReferences.fetch_sub(1, std::memory_order_release) == 0) {
+    auto &count = rootObject(self)->extraReferences;
+    std::uintptr_t current = count.load(std::memory_order_relaxed);
+    do {
+        if (current == deallocating)
+            return;
+    } while (!count.compare_exchange_weak(current, current == 0 ? deallocating : current - 1,
+                                          std::memory_order_release, std::memory_order_relaxed));
+    if (current == 0) {
+        // Whoever drops the last reference must see every write made through the others before -dealloc.
         std::atomic_thread_fence(std::memory_order_acquire);
         sendPlain(self, selectors.dealloc);
     }
