@@ -2,7 +2,8 @@
 //
 // One bundle object stands for one canonical path (symlinks resolved, absolute, no trailing slash) and
 // lives as long as the process: +bundleWithPath: answers the cached object at +0. Info.plist is read
-// once, when the object is made. Code is loaded with dlopen; a library that the process already has
+// once, when the bundle's code or principal class is first asked about (a bundle used only for its path,
+// like the main bundle at launch, never parses it). Code is loaded with dlopen; a library that the process already has
 // mapped (one it linked at start, say) counts as loaded, by file identity, through RTLD_NOLOAD.
 //
 // Absent is not broken: a missing path answers nil quietly. A bundle whose code cannot be loaded says
@@ -15,6 +16,7 @@
 #include <objc/objc-arc.h>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,8 +34,9 @@ namespace {
 struct BundleState {
     id path = nil; // the canonical path as an NSString, owned (+1)
     std::string directory;
-    std::string executablePath; // empty when the bundle names no usable executable
-    std::optional<std::string> principalClassName;
+    std::once_flag infoRead;
+    std::string executablePath; // empty when the bundle names no usable executable; valid once infoRead
+    std::optional<std::string> principalClassName; // valid once infoRead
     std::mutex loading;
     std::atomic<bool> loaded{false};
     void *handle = nullptr;
@@ -82,13 +85,17 @@ std::string executablePathOf(const std::string &directory, const std::optional<s
     return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
+// A readable, searchable directory, or nothing.
+bool isUsableDirectory(const char *path)
+{
+    struct stat status {};
+    return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode) && ::access(path, R_OK | X_OK) == 0;
+}
+
 std::optional<std::string> canonicalDirectory(const char *path)
 {
     char resolved[PATH_MAX];
-    if (path == nullptr || ::realpath(path, resolved) == nullptr)
-        return std::nullopt;
-    struct stat status {};
-    if (::stat(resolved, &status) != 0 || !S_ISDIR(status.st_mode) || ::access(resolved, R_OK | X_OK) != 0)
+    if (path == nullptr || ::realpath(path, resolved) == nullptr || !isUsableDirectory(resolved))
         return std::nullopt;
     return std::string(resolved);
 }
@@ -98,12 +105,9 @@ id newBundle(const std::string &directory)
     id path = newString(directory);
     if (path == nil)
         return nil; // not UTF-8: no NSString can name it
-    const BundleInfo info = readBundleInfo(directory);
     auto *state = new BundleState;
     state->path = path;
     state->directory = directory;
-    state->executablePath = executablePathOf(directory, info.executableName);
-    state->principalClassName = info.principalClassName;
     id bundle = class_createInstance(bundleClass, 0);
     reinterpret_cast<BundleLayout *>(bundle)->state = state;
     return bundle;
@@ -116,9 +120,8 @@ std::map<std::string, id> &bundleCache()
     return *cache;
 }
 
-id bundleAt(const char *path)
+id bundleAtCanonical(const std::optional<std::string> &directory)
 {
-    const std::optional<std::string> directory = canonicalDirectory(path);
     if (!directory)
         return nil;
     std::lock_guard lock(cacheLock);
@@ -131,15 +134,46 @@ id bundleAt(const char *path)
     return bundle;
 }
 
+id bundleAt(const char *path) { return bundleAtCanonical(canonicalDirectory(path)); }
+
+BundleState &withInfo(BundleState &state)
+{
+    std::call_once(state.infoRead, [&state] {
+        const BundleInfo info = readBundleInfo(state.directory);
+        state.executablePath = executablePathOf(state.directory, info.executableName);
+        state.principalClassName = info.principalClassName;
+    });
+    return state;
+}
+
+// The dynamic loader keeps the path it opened each library under; a library named by exactly this path
+// is the one dlopen(path, RTLD_NOLOAD) would find first, without dlopen's set-up of the library's
+// dependency list on its first call.
+bool isMappedUnderPath(const std::string &path)
+{
+    return ::dl_iterate_phdr(
+               [](dl_phdr_info *info, std::size_t, void *wanted) {
+                   return info->dlpi_name != nullptr && *static_cast<const std::string *>(wanted) == info->dlpi_name
+                              ? 1
+                              : 0;
+               },
+               const_cast<std::string *>(&path)) != 0;
+}
+
 bool isLoaded(BundleState &state)
 {
     if (state.loaded.load(std::memory_order_acquire))
         return true;
-    if (state.executablePath.empty())
+    if (withInfo(state).executablePath.empty())
         return false;
     std::lock_guard lock(state.loading);
     if (state.loaded.load(std::memory_order_relaxed))
         return true;
+    if (isMappedUnderPath(state.executablePath)) {
+        state.loaded.store(true, std::memory_order_release);
+        return true;
+    }
+    // Under another name (a symlink, a hard link): dlopen compares file identity.
     void *handle = ::dlopen(state.executablePath.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (handle == nullptr) {
         ::dlerror(); // not mapped is not an error worth keeping
@@ -157,7 +191,7 @@ bool load(BundleState &state)
     std::lock_guard lock(state.loading);
     if (state.loaded.load(std::memory_order_relaxed))
         return true;
-    if (state.executablePath.empty()) {
+    if (withInfo(state).executablePath.empty()) {
         std::fprintf(stderr, "NSBundle: cannot load %s: the bundle names no executable file\n",
                      printable(state.directory).c_str());
         return false;
@@ -182,9 +216,11 @@ id mainBundle(id, SEL)
         if (length <= 0)
             return id{nil};
         executable[length] = '\0';
-        std::string directory(executable);
-        directory.erase(directory.find_last_of('/'));
-        return bundleAt(directory.empty() ? "/" : directory.c_str());
+        const std::string_view path(executable, static_cast<std::size_t>(length));
+        const std::size_t slash = path.find_last_of('/');
+        const std::string directory(slash == 0 || slash == std::string_view::npos ? "/" : path.substr(0, slash));
+        // The kernel's link already names the executable by its canonical path: no realpath needed.
+        return bundleAtCanonical(isUsableDirectory(directory.c_str()) ? std::optional(directory) : std::nullopt);
     }();
     return bundle;
 }
@@ -206,7 +242,7 @@ BOOL loadMethod(id self, SEL) { return load(stateOf(self)) ? YES : NO; }
 Class principalClass(id self, SEL)
 {
     BundleState &state = stateOf(self);
-    if (!load(state) || !state.principalClassName)
+    if (!load(state) || !withInfo(state).principalClassName)
         return Nil;
     return objc_lookUpClass(state.principalClassName->c_str());
 }
