@@ -1,4 +1,5 @@
 #include "info_plist.h"
+#include "plist_nesting.h"
 
 #include <plist/plist.h>
 #include <sys/stat.h>
@@ -77,10 +78,17 @@ BundleInfo readBundleInfo(const std::string &bundlePath)
     const std::optional<std::string> contents = readSmallFile(bundlePath + "/Info.plist");
     if (!contents || contents->empty())
         return {};
+    if (binaryPlistNestsDeeperThan(*contents, maximumPlistNesting))
+        return {};
     plist_t root = nullptr;
     plist_from_memory(contents->data(), static_cast<std::uint32_t>(contents->size()), &root);
     if (root == nullptr)
         return {};
+    // XML is read without recursion, but freed with it.
+    if (plistNestsDeeperThan(root, maximumPlistNesting)) {
+        freePlistOfAnyDepth(root);
+        return {};
+    }
     std::unique_ptr<void, void (*)(plist_t)> owner(root, plist_free);
     if (plist_get_node_type(root) != PLIST_DICT)
         return {};
