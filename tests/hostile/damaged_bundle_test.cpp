@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -245,7 +246,12 @@ const Row rows[] = {
 
 void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
 
-class DamagedBundle : public testing::TestWithParam<Row> {};
+class DamagedBundle : public testing::TestWithParam<Row> {
+protected:
+    // Read by the started processes only (this one read its options when it started); a setting made
+    // by whoever runs the tests wins.
+    static void SetUpTestSuite() { ::setenv("LSAN_OPTIONS", "suppressions=" HOSTILE_LEAK_SUPPRESSIONS ":print_suppressions=0", 0); }
+};
 
 TEST_P(DamagedBundle, EndsWithTheExpectedStatusAndLines)
 {
