@@ -1,5 +1,6 @@
 // loadEngineFramework against the scripted engine framework: the exact order of messages, claims and
 // releases for each way the launch can go, and what it hands back.
+#include "executable_header.h"
 #include "expected_sequences.h"
 #include "launch_fixture.h"
 #include "load_engine_framework.h"
@@ -7,8 +8,6 @@
 
 #include <mach-o/ldsyms.h>
 #include <objc/objc-arc.h>
-
-#include <link.h>
 
 #include <algorithm>
 #include <cstring>
@@ -126,24 +125,7 @@ TEST_F(LoaderReferences, AfterANormalReturnOnlyTheCallersClaimRemains)
     EXPECT_EQ(retainCountOf(instance()), instanceCount);
 }
 
-// The address the loader gives is the executable's ELF header as the dynamic loader reports it: the
-// start of the segment that maps file offset 0 of the first object dl_iterate_phdr lists.
-const void *executableHeaderFromTheDynamicLoader()
-{
-    const void *header = nullptr;
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *result) {
-            for (ElfW(Half) index = 0; index < info->dlpi_phnum; ++index) {
-                const ElfW(Phdr) &segment = info->dlpi_phdr[index];
-                if (segment.p_type == PT_LOAD && segment.p_offset == 0)
-                    *static_cast<const void **>(result) = reinterpret_cast<const void *>(info->dlpi_addr + segment.p_vaddr);
-            }
-            return 1;
-        },
-        &header);
-    return header;
-}
-
+// The address the loader gives is the executable's ELF header as the dynamic loader reports it.
 TEST_F(LoaderReferences, GivesTheExecutablesOwnImageHeader)
 {
     TestPool pool;
