@@ -108,6 +108,7 @@ function(add_engine_framework target)
   if(ARG_PRINCIPAL_CLASS)
     set(principal PRINCIPAL_CLASS ${ARG_PRINCIPAL_CLASS})
   endif()
+  # Binary, as the platform's own build writes it: the launcher reads it on every start.
   bundle_info_plist("${ARG_BUNDLE_DIR}/Info.plist" EXECUTABLE EngineFramework ${principal}
-                    IDENTIFIER org.example.EngineFramework)
+                    IDENTIFIER org.example.EngineFramework BINARY)
 endfunction()
