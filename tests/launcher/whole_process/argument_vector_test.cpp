@@ -55,23 +55,28 @@ TEST(ArgumentVector, ManyArgumentsWithAnyBytesArriveAsGiven)
 }
 
 // Started with no arguments at all the engine gets what the kernel makes of that (since Linux 5.18 one
-// empty argument; before, none), which is what a plain program started the same way gets.
+// empty argument; before, none), which is what a plain program started the same way gets. Under an
+// emulator the program's own path is argv[0], for each program its own.
 TEST(ArgumentVector, AnEmptyVectorArrivesAsTheKernelGivesIt)
 {
-    const ProcessResult plain = runProgramWithEmptyArgumentVector(LAUNCHER_ARGUMENT_ECHO);
+    const std::string echo = LAUNCHER_ARGUMENT_ECHO;
+    const std::string game = gameIn("ArgumentProbe");
+    const ProcessResult plain = runProgramWithEmptyArgumentVector(echo);
     ASSERT_EQ(plain.exitStatus, 0) << plain.err;
-    const std::vector<std::string> given = linesOf(plain.out);
+    std::vector<std::string> given = linesOf(plain.out);
     ASSERT_FALSE(given.empty());
     SCOPED_TRACE("a plain program got: " + given.front());
+    EXPECT_EQ(given.back(), ownVectorLine);
 
-    const ProcessResult result = runProgramWithEmptyArgumentVector(gameIn("ArgumentProbe"));
+    const ProcessResult result = runProgramWithEmptyArgumentVector(game);
 
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
     std::vector<std::string> expected = given;
+    if (expected.size() > 1 && expected[1] == "argv[0] " + hexOf(echo))
+        expected[1] = "argv[0] " + hexOf(game);
     expected.push_back(ownImageHeaderLine);
     EXPECT_EQ(linesOf(result.out), expected);
-    EXPECT_EQ(given.back(), ownVectorLine);
 }
 
 } // namespace
