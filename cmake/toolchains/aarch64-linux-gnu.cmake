@@ -28,7 +28,11 @@ set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgc
 set(ENV{PKG_CONFIG_PATH} "")
 
 # qemu-user runs what we build (ctest, gtest_discover_tests, add_custom_command with a target's file).
-# -L makes the arm64 dynamic loader and the cross toolchain's libraries found; the multiarch libraries in
-# /usr/lib/aarch64-linux-gnu are found through the loader's own search path.
+# Built programs load Debian's arm64 packages from the multiarch folders, loader and C library included,
+# exactly as on an arm64 Debian system. Not the cross toolchain's copies in /usr/aarch64-linux-gnu
+# (`-L /usr/aarch64-linux-gnu`): that loader would still find the multiarch libc.so.6 through
+# /etc/ld.so.cache, and a loader and C library from two different glibc builds disagree on the loader's
+# private data; fork() in the child then loops for ever (every gtest death test hangs). `-L /` turns
+# qemu's path remapping off, whatever QEMU_LD_PREFIX says.
 find_program(QEMU_AARCH64 qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${QEMU_AARCH64};-L;/usr/aarch64-linux-gnu")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${QEMU_AARCH64};-L;/")
