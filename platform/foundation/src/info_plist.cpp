@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace foundation {
@@ -62,13 +63,13 @@ std::optional<std::string> stringValue(plist_t dictionary, const char *key)
     plist_t node = plist_dict_get_item(dictionary, key);
     if (node == nullptr || plist_get_node_type(node) != PLIST_STRING)
         return std::nullopt;
-    char *value = nullptr;
-    plist_get_string_val(node, &value);
-    if (value == nullptr)
+    // Not plist_get_string_val: libplist asserts there that the string holds no NUL byte, and a binary
+    // document can give it one. Such a string names no file and no class.
+    std::uint64_t length = 0;
+    const char *value = plist_get_string_ptr(node, &length);
+    if (value == nullptr || std::memchr(value, '\0', length) != nullptr)
         return std::nullopt;
-    std::string result(value);
-    std::free(value);
-    return result;
+    return std::string(value, length);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace foundation {
@@ -137,89 +136,78 @@ bool binaryPlistNestsDeeperThan(std::string_view document, std::size_t limit)
     return false;
 }
 
-bool plistNestsDeeperThan(plist_t root, std::size_t limit)
+namespace {
+
+// Walks a parsed document depth first without recursion, calling visit(node, depth) on each node in
+// preorder until it answers false. Dictionary keys are not asked for: libplist asserts on a key that
+// holds a NUL byte, which a binary document can carry.
+template <typename Visit> void walkPlist(plist_t root, Visit visit)
 {
     struct Level {
         plist_t node;
+        bool isArray;
         void *iterator; // plist_array_iter or plist_dict_iter, malloc'd by libplist
     };
     std::vector<Level> path;
-    bool tooDeep = false;
     auto enter = [&](plist_t node) {
+        if (!visit(node, path.size()))
+            return false;
         const plist_type type = plist_get_node_type(node);
         if (type != PLIST_ARRAY && type != PLIST_DICT)
-            return;
-        Level level{node, nullptr};
-        if (type == PLIST_ARRAY)
+            return true;
+        Level level{node, type == PLIST_ARRAY, nullptr};
+        if (level.isArray)
             plist_array_new_iter(node, reinterpret_cast<plist_array_iter *>(&level.iterator));
         else
             plist_dict_new_iter(node, reinterpret_cast<plist_dict_iter *>(&level.iterator));
         path.push_back(level);
+        return true;
     };
-    enter(root);
-    while (!path.empty() && !tooDeep) {
-        if (path.size() > limit) {
-            tooDeep = true;
-            break;
-        }
+    bool going = enter(root);
+    while (going && !path.empty()) {
         Level &level = path.back();
         plist_t child = nullptr;
-        if (plist_get_node_type(level.node) == PLIST_ARRAY) {
+        if (level.isArray)
             plist_array_next_item(level.node, level.iterator, &child);
-        } else {
-            char *key = nullptr;
-            plist_dict_next_item(level.node, level.iterator, &key, &child);
-            std::free(key);
-        }
+        else
+            plist_dict_next_item(level.node, level.iterator, nullptr, &child);
         if (child == nullptr) {
             std::free(level.iterator);
             path.pop_back();
             continue;
         }
-        enter(child);
+        going = enter(child);
     }
     for (Level &level : path)
         std::free(level.iterator);
+}
+
+} // namespace
+
+bool plistNestsDeeperThan(plist_t root, std::size_t limit)
+{
+    bool tooDeep = false;
+    walkPlist(root, [&](plist_t, std::size_t depth) {
+        tooDeep = depth >= limit;
+        return !tooDeep;
+    });
     return tooDeep;
 }
 
 void freePlistOfAnyDepth(plist_t root)
 {
-    // Take the tree apart from the bottom: descend to a first child until a node has none, then remove
-    // that node from its parent, where it is freed as a leaf.
-    struct Level {
-        plist_t node;
-        std::string key; // the node's key in its parent, when the parent is a dictionary
-    };
-    std::vector<Level> path{{root, {}}};
-    while (!path.empty()) {
-        plist_t node = path.back().node;
-        const plist_type type = plist_get_node_type(node);
-        if (type == PLIST_ARRAY && plist_array_get_size(node) > 0) {
-            path.push_back({plist_array_get_item(node, 0), {}});
-            continue;
-        }
-        if (type == PLIST_DICT && plist_dict_get_size(node) > 0) {
-            plist_dict_iter iterator = nullptr;
-            plist_dict_new_iter(node, &iterator);
-            char *key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, iterator, &key, &value);
-            std::free(iterator);
-            path.push_back({value, key == nullptr ? std::string() : std::string(key)});
-            std::free(key);
-            continue;
-        }
-        const std::string key = std::move(path.back().key);
-        path.pop_back();
-        if (path.empty()) {
-            plist_free(node);
-        } else if (plist_get_node_type(path.back().node) == PLIST_ARRAY) {
-            plist_array_remove_item(path.back().node, 0);
-        } else {
-            plist_dict_remove_item(path.back().node, key.c_str());
-        }
-    }
+    // Free the nodes every `step` levels, last in preorder first: each plist_free then recurses at most
+    // `step` levels, what lay deeper being gone already. A freed node leaves its parent's child list;
+    // the parent's index of its items is only freed with it, never read again.
+    constexpr std::size_t step = 256;
+    std::vector<plist_t> cuts;
+    walkPlist(root, [&](plist_t node, std::size_t depth) {
+        if (depth % step == 0)
+            cuts.push_back(node);
+        return true;
+    });
+    for (auto node = cuts.rbegin(); node != cuts.rend(); ++node)
+        plist_free(*node);
 }
 
 } // namespace foundation
