@@ -51,16 +51,15 @@ void release(id self, SEL)
 {
     auto &count = rootObject(self)->extraReferences;
     std::uintptr_t current = count.load(std::memory_order_relaxed);
+    // Acquire as well as release: whoever drops the last reference must see every write made through the
+    // others before -dealloc. On the exchange itself rather than a fence, which ThreadSanitizer cannot follow.
     do {
         if (current == deallocating)
             return;
     } while (!count.compare_exchange_weak(current, current == 0 ? deallocating : current - 1,
-                                          std::memory_order_release, std::memory_order_relaxed));
-    if (current == 0) {
-        // Whoever drops the last reference must see every write made through the others before -dealloc.
-        std::atomic_thread_fence(std::memory_order_acquire);
+                                          std::memory_order_acq_rel, std::memory_order_relaxed));
+    if (current == 0)
         sendPlain(self, selectors.dealloc);
-    }
 }
 
 id autorelease(id self, SEL)
