@@ -64,6 +64,13 @@ constexpr unsigned char otherMachine = 62; // EM_X86_64
 
 void replaceInfoPlist(const TestBundle &bundle, const std::string &contents) { writeFile(bundle.infoPlist(), contents); }
 
+// `text` with its byte at `offset` made NUL, where `text` first appears in `document`.
+std::string withByteReplaced(std::string document, const std::string &text, std::size_t offset)
+{
+    document.at(document.find(text) + offset) = '\0';
+    return document;
+}
+
 std::string goodXml() { return xmlInfoPlistWithPrincipalClass("<string>EngineFramework</string>"); }
 
 // An app path, below `folder`, that makes the framework's code path exactly `length` bytes long.
@@ -183,6 +190,13 @@ const Row rows[] = {
      {launcherNoInstance}},
     {"PrincipalClassIsNotUtf8", [](const TestBundle &b) { replaceInfoPlist(b, xmlInfoPlistWithPrincipalClass("<string>Engine\xff\xfe""Framework</string>")); }, 1,
      {launcherNoInstance}},
+    // libplist asserts (and so aborts) when asked for a string or key that holds a NUL byte.
+    {"PrincipalClassHoldsANulByte",
+     [](const TestBundle &b) { replaceInfoPlist(b, withByteReplaced(binaryFromXml(xmlInfoPlistWithPrincipalClass("<string>EngineXFramework</string>")), "EngineXFramework", 6)); },
+     1,
+     {launcherNoInstance}},
+    {"KeyHoldsANulByte",
+     [](const TestBundle &b) { replaceInfoPlist(b, withByteReplaced(binaryFromXml(goodXml()), "CFBundleIdentifier", 8)); }, 0, {}},
     {"PrincipalClassDoesNotExist", [](const TestBundle &b) { replaceInfoPlist(b, xmlInfoPlistWithPrincipalClass("<string>NoSuchEngine</string>")); }, 1,
      {launcherNoInstance}},
     {"InfoPlistNestedDeeplyInXml", [](const TestBundle &b) { replaceInfoPlist(b, deeplyNestedXml(300000)); }, 1, {launcherNoInstance}},
