@@ -292,7 +292,21 @@ TEST_F(MessageSendAArch64, LargeStructAnswerArrivesThroughTheIndirectResultRegis
 // Exceptions reach the sender: from the method (the trampoline is already gone from the stack) and from
 // the lookup itself (they unwind through the trampoline's frame, which only its CFI describes).
 
-[[noreturn]] void throwFromMethod(id, SEL, long, double) { throw std::runtime_error("thrown by the method"); }
+[[noreturn]] void throwFromMethod(id, SEL) { throw std::runtime_error("thrown by the method"); }
+
+// Sends one message and answers the text of what it threw. Returning from here, with its locals intact,
+// shows that the unwinder put this frame back exactly as it was.
+[[gnu::noinline]] std::string whatASendThrows(id receiver, const char *selector)
+{
+    volatile long canary = 0x600dcafe;
+    std::string caught = "nothing";
+    try {
+        sender<void>()(receiver, sel_registerName(selector));
+    } catch (const std::exception &error) {
+        caught = error.what();
+    }
+    return canary == 0x600dcafe ? caught : "a damaged frame";
+}
 
 struct ThrowingSendCase {
     const char *what;
@@ -309,20 +323,15 @@ TEST_P(ExceptionFromSendAArch64, ReachesTheSender)
     Class cls = makeTestClass();
     if (row.addMethod)
         addClassMethod(cls, row.selector, throwFromMethod);
-    std::string caught = "nothing";
-    try {
-        sender<void, long, double>()(asReceiver(cls), sel_registerName(row.selector), 1, 2.0);
-    } catch (const std::exception &error) {
-        caught = error.what();
-    }
+    const std::string caught = whatASendThrows(asReceiver(cls), row.selector);
     EXPECT_NE(caught.find(row.expectedText), std::string::npos) << "caught: " << caught;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExceptionFromSendAArch64,
-    ::testing::Values(ThrowingSendCase{"method", "throwFromMethod:with:", true, "thrown by the method"},
-                      ThrowingSendCase{"unknownSelector", "noSuchMethod:with:", false,
-                                       "noSuchMethod:with:]: unrecognized selector sent to class"}),
+    ::testing::Values(ThrowingSendCase{"method", "throwFromMethod", true, "thrown by the method"},
+                      ThrowingSendCase{"unknownSelector", "noSuchMethod", false,
+                                       "noSuchMethod]: unrecognized selector sent to class"}),
     [](const ::testing::TestParamInfo<ThrowingSendCase> &info) { return std::string(info.param.what); });
 
 [[noreturn]] void throwFromInitialize(id, SEL) { throw std::runtime_error("thrown by +initialize"); }
@@ -339,14 +348,8 @@ TEST(ExceptionFromLookupAArch64, ThrownByInitializeReachesTheSender)
                             asImp(throwFromInitialize), "v@:");
             class_addMethod(object_getClass(asReceiver(cls)), sel_registerName("doNothing"), asImp(doNothing), "v@:");
             objc_registerClassPair(cls);
-            try {
-                sender<void>()(asReceiver(cls), sel_registerName("doNothing"));
-            } catch (const std::runtime_error &error) {
-                std::fprintf(stderr, "caught: %s\n", error.what());
-                _exit(0);
-            }
-            std::fprintf(stderr, "nothing was thrown\n");
-            _exit(1);
+            std::fprintf(stderr, "caught: %s\n", whatASendThrows(asReceiver(cls), "doNothing").c_str());
+            _exit(0);
         },
         ::testing::ExitedWithCode(0), "caught: thrown by \\+initialize");
 }
