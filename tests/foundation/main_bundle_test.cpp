@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -23,6 +25,16 @@ struct ProbeRun {
     std::string output;
 };
 
+// The words of BUNDLE_RUNNER: the emulator that cross-built programs run under, or nothing.
+std::vector<std::string> runnerWords()
+{
+    std::vector<std::string> words;
+    std::istringstream stream(std::getenv("BUNDLE_RUNNER") == nullptr ? "" : std::getenv("BUNDLE_RUNNER"));
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
 // Runs the probe at path with the given argv[0], in the given working directory.
 ProbeRun runProbe(const std::string &path, const std::string &argv0, const std::string &workingDirectory)
 {
@@ -35,10 +47,20 @@ ProbeRun runProbe(const std::string &path, const std::string &argv0, const std::
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
-    std::string argument = argv0;
-    char *argv[] = {argument.data(), nullptr};
+    // Under the emulator (qemu-user) the probe gets the argv[0] given after its -0 switch.
+    const std::vector<std::string> runner = runnerWords();
+    std::vector<std::string> words = runner;
+    if (runner.empty())
+        words = {argv0};
+    else
+        words.insert(words.end(), {"-0", argv0, path});
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string program = runner.empty() ? path : runner.front();
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     ProbeRun run;
