@@ -87,6 +87,22 @@ fs::path appPathWithCodePathLength(const fs::path &folder, std::size_t length)
     return app / "Game.app";
 }
 
+// qemu-user reports the signal that ended its guest on stderr ("qemu: uncaught target signal 7 (Bus
+// error) - core dumped"): that line is the emulator's, not the program's.
+std::string withoutEmulatorSignalReport(std::string text)
+{
+    const char *runner = std::getenv("BUNDLE_RUNNER");
+    if (runner == nullptr || *runner == '\0')
+        return text;
+    const std::string report = "qemu: uncaught target signal ";
+    const std::size_t start = text.rfind(report);
+    if (start != std::string::npos && (start == 0 || text[start - 1] == '\n')) {
+        const std::size_t end = text.find('\n', start);
+        text.erase(start, end == std::string::npos ? std::string::npos : end - start + 1);
+    }
+    return text;
+}
+
 std::string substitute(std::string text, const TestBundle &bundle)
 {
     const std::pair<std::string, std::string> names[] = {
@@ -291,7 +307,7 @@ TEST_P(DamagedBundle, EndsWithTheExpectedStatusAndLines)
         EXPECT_EQ(result.exitStatus, row.exitStatus) << describe(result);
         EXPECT_FALSE(result.signal) << describe(result);
     }
-    EXPECT_EQ(result.standardError, expectedError);
+    EXPECT_EQ(withoutEmulatorSignalReport(result.standardError), expectedError);
     if (row.exitStatus == 0 && row.signal == 0) {
         EXPECT_NE(result.standardOutput.find("EngineFramework: main loop finished"), std::string::npos) << describe(result);
     }
