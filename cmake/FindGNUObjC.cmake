@@ -21,14 +21,15 @@ foreach(_header IN LISTS _gnu_objc_candidates)
   list(APPEND _gnu_objc_hints "${_dir}")
 endforeach()
 
-find_path(GNUObjC_HEADER_DIR NAMES objc/runtime.h HINTS ${_gnu_objc_hints} NO_DEFAULT_PATH)
+# The hints already carry the sysroot; a cross toolchain's find-root settings must not move them again.
+find_path(GNUObjC_HEADER_DIR NAMES objc/runtime.h HINTS ${_gnu_objc_hints} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 
 set(_gnu_objc_lib_hints "")
 foreach(_dir IN LISTS _gnu_objc_hints)
   get_filename_component(_libdir "${_dir}" DIRECTORY)
   list(APPEND _gnu_objc_lib_hints "${_libdir}")
 endforeach()
-find_library(GNUObjC_LIBRARY NAMES objc HINTS ${_gnu_objc_lib_hints} NO_DEFAULT_PATH)
+find_library(GNUObjC_LIBRARY NAMES objc HINTS ${_gnu_objc_lib_hints} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 
 include(FindPackageHandleStandardArgs)
 find_package_handle_standard_args(GNUObjC REQUIRED_VARS GNUObjC_HEADER_DIR GNUObjC_LIBRARY)
