@@ -4,8 +4,9 @@
 //     auto send = reinterpret_cast<id (*)(id, SEL, id)>(objc_msgSend);
 //     id answer = send(receiver, sel_registerName("stringByAppendingString:"), other);
 //
-// Methods that return a large struct in memory (through a hidden pointer argument) are not supported
-// through objc_msgSend; look up their IMP with objc_msg_lookup and call it directly.
+// On x86-64, methods that return a large struct in memory (through a hidden pointer in the first argument
+// register) are not supported through objc_msgSend; look up their IMP with objc_msg_lookup and call it
+// directly. On AArch64 the result's address travels in x8, which the trampoline keeps, so they work.
 #pragma once
 #include <objc/gnu_runtime_headers.h>
 #include OBJC_GNU_MESSAGE_HEADER
