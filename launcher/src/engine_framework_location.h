@@ -3,7 +3,8 @@
 
 #include <Foundation/NSString.h>
 
-namespace launcher {
+namespace launcher
+{
 
 // Appended to the main bundle's path as it stands: one leading slash, no trailing one.
 inline id engineFrameworkSuffix() { return NSSTR("/Frameworks/EngineFramework.framework"); }

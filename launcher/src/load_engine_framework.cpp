@@ -19,21 +19,27 @@ id loadEngineFramework()
 {
     const id bundleClass = reinterpret_cast<id>(objc_getClass("NSBundle"));
 
-    StrongReference mainBundle(objc_retainAutoreleasedReturnValue(sendReturningObject(bundleClass, sel_registerName("mainBundle"))));
-    StrongReference bundlePath(objc_retainAutoreleasedReturnValue(sendReturningObject(mainBundle.get(), sel_registerName("bundlePath"))));
+    StrongReference mainBundle(
+        objc_retainAutoreleasedReturnValue(sendReturningObject(bundleClass, sel_registerName("mainBundle"))));
+    StrongReference bundlePath(
+        objc_retainAutoreleasedReturnValue(sendReturningObject(mainBundle.get(), sel_registerName("bundlePath"))));
     mainBundle.releaseNow();
 
-    StrongReference frameworkPath(objc_retainAutoreleasedReturnValue(sendReturningObjectWithObject(bundlePath.get(), sel_registerName("stringByAppendingString:"), engineFrameworkSuffix())));
+    StrongReference frameworkPath(objc_retainAutoreleasedReturnValue(sendReturningObjectWithObject(
+        bundlePath.get(), sel_registerName("stringByAppendingString:"), engineFrameworkSuffix())));
     bundlePath.releaseNow();
 
-    StrongReference bundle(objc_retainAutoreleasedReturnValue(sendReturningObjectWithObject(bundleClass, sel_registerName("bundleWithPath:"), frameworkPath.get())));
+    StrongReference bundle(objc_retainAutoreleasedReturnValue(
+        sendReturningObjectWithObject(bundleClass, sel_registerName("bundleWithPath:"), frameworkPath.get())));
     if (!sendReturningBool(bundle.get(), sel_registerName("isLoaded")))
         sendReturningBool(bundle.get(), sel_registerName("load"));
 
     const Class principalClass = sendReturningClass(bundle.get(), sel_registerName("principalClass"));
-    StrongReference instance(objc_retainAutoreleasedReturnValue(sendReturningObject(reinterpret_cast<id>(principalClass), sel_registerName("getInstance"))));
+    StrongReference instance(objc_retainAutoreleasedReturnValue(
+        sendReturningObject(reinterpret_cast<id>(principalClass), sel_registerName("getInstance"))));
 
-    StrongReference appController(objc_retainAutoreleasedReturnValue(sendReturningObject(instance.get(), sel_registerName("appController"))));
+    StrongReference appController(
+        objc_retainAutoreleasedReturnValue(sendReturningObject(instance.get(), sel_registerName("appController"))));
     const bool hasAppController = appController.get() != nil;
     appController.releaseNow();
     if (!hasAppController)

@@ -4,7 +4,8 @@
 #include <objc/message.h>
 #include <objc/objc.h>
 
-namespace launcher {
+namespace launcher
+{
 
 inline const auto sendReturningObject = reinterpret_cast<id (*)(id, SEL)>(objc_msgSend);
 inline const auto sendReturningObjectWithObject = reinterpret_cast<id (*)(id, SEL, id)>(objc_msgSend);

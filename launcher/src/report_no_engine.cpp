@@ -14,9 +14,11 @@ using namespace launcher;
 void reportEngineFrameworkNotStarted()
 {
     void *pool = objc_autoreleasePoolPush();
-    const id mainBundle = sendReturningObject(reinterpret_cast<id>(objc_getClass("NSBundle")), sel_registerName("mainBundle"));
+    const id mainBundle =
+        sendReturningObject(reinterpret_cast<id>(objc_getClass("NSBundle")), sel_registerName("mainBundle"));
     const id bundlePath = sendReturningObject(mainBundle, sel_registerName("bundlePath"));
-    const char *where = bundlePath == nil ? "<main bundle not found>" : sendReturningCString(bundlePath, sel_registerName("UTF8String"));
+    const char *where = bundlePath == nil ? "<main bundle not found>"
+                                          : sendReturningCString(bundlePath, sel_registerName("UTF8String"));
     std::fprintf(stderr, "Game: could not start the engine framework: no instance from %s%s\n", where,
                  sendReturningCString(engineFrameworkSuffix(), sel_registerName("UTF8String")));
     objc_autoreleasePoolPop(pool);

@@ -7,9 +7,11 @@
 
 #include <utility>
 
-namespace launcher {
+namespace launcher
+{
 
-class StrongReference {
+class StrongReference
+{
 public:
     explicit StrongReference(id object) noexcept : object_(object) {}
     StrongReference(const StrongReference &) = delete;
