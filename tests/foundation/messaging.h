@@ -1,6 +1,8 @@
 // Sending messages from C++: objc_msgSend cast to the exact function type of each call.
 #pragma once
 
+#include "pool_scope.h"
+
 #include <Foundation/NSString.h>
 #include <objc/message.h>
 #include <objc/objc-arc.h>
@@ -27,16 +29,6 @@ inline id bundleAt(id path) { return send(classNamed("NSBundle"), "bundleWithPat
 
 inline id bundleAt(const std::string &path) { return bundleAt(string(path.c_str())); }
 
-// An autorelease pool for one scope: answers given at +0 stay valid until it ends.
-class PoolScope {
-public:
-    PoolScope() : token_(objc_autoreleasePoolPush()) {}
-    ~PoolScope() { objc_autoreleasePoolPop(token_); }
-    PoolScope(const PoolScope &) = delete;
-    PoolScope &operator=(const PoolScope &) = delete;
-
-private:
-    void *token_;
-};
+using test_support::PoolScope;
 
 } // namespace foundation_test

@@ -22,6 +22,7 @@
 
 namespace fs = std::filesystem;
 using namespace hostile;
+using namespace test_support;
 
 namespace {
 
@@ -295,7 +296,7 @@ TEST_P(DamagedBundle, EndsWithTheExpectedStatusAndLines)
     const TestBundle bundle(folder, row.appPath(folder));
     row.damage(bundle);
 
-    const ProcessResult result = runProcess(withBundleRunner({bundle.executable().string(), "--hostile"}), hangGuard);
+    const ProcessResult result = runProgram(bundle.executable().string(), {bundle.executable().string(), "--hostile"}, hangGuard);
 
     ASSERT_FALSE(result.killedAsHung) << describe(result);
     std::string expectedError;
@@ -307,9 +308,9 @@ TEST_P(DamagedBundle, EndsWithTheExpectedStatusAndLines)
         EXPECT_EQ(result.exitStatus, row.exitStatus) << describe(result);
         EXPECT_FALSE(result.signal) << describe(result);
     }
-    EXPECT_EQ(withoutEmulatorSignalReport(result.standardError), expectedError);
+    EXPECT_EQ(withoutEmulatorSignalReport(result.err), expectedError);
     if (row.exitStatus == 0 && row.signal == 0) {
-        EXPECT_NE(result.standardOutput.find("EngineFramework: main loop finished"), std::string::npos) << describe(result);
+        EXPECT_NE(result.out.find("EngineFramework: main loop finished"), std::string::npos) << describe(result);
     }
 
     if (!HasFailure())

@@ -2,6 +2,8 @@
 // object whose -dealloc the test can watch.
 #pragma once
 
+#include "pool_scope.h"
+
 #include <objc/message.h>
 #include <objc/objc-arc.h>
 #include <objc/runtime.h>
@@ -55,16 +57,6 @@ struct DeallocProbe {
 // A new object (+1) whose -dealloc counts into the probe, runs its hook, then frees through the root.
 id newProbedObject(DeallocProbe &probe);
 
-// Opens a pool for a scope, so a failing assertion does not leave it open.
-class PoolScope {
-public:
-    PoolScope() : token_(objc_autoreleasePoolPush()) {}
-    ~PoolScope() { objc_autoreleasePoolPop(token_); }
-    PoolScope(const PoolScope &) = delete;
-    PoolScope &operator=(const PoolScope &) = delete;
-
-private:
-    void *token_;
-};
+using test_support::PoolScope;
 
 } // namespace runtime_test

@@ -3,6 +3,7 @@
 // -appController from the scenario too. Every message it receives, and every retain, release and
 // autorelease of an instance (and retain and release of the class), goes into the shared event log, and any of its messages raises when the
 // scenario says so.
+#include "engine_class.h"
 #include "event_log.h"
 #include "scenario.h"
 
@@ -14,13 +15,6 @@
 using namespace launcher_test;
 
 namespace {
-
-template <typename Function> void addMethod(Class cls, const char *name, Function function, const char *types)
-{
-    if (!class_addMethod(cls, sel_registerName(name), reinterpret_cast<IMP>(reinterpret_cast<void (*)()>(function)),
-                         types))
-        std::abort();
-}
 
 std::size_t recordEvent(Event::Kind kind, id self, SEL selector)
 {

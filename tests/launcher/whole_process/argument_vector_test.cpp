@@ -2,13 +2,15 @@
 // the kernel laid it out, whatever bytes it holds. The ArgumentProbe bundle's engine reports what it
 // received (argument_report.h).
 #include "argument_report.h"
-#include "run_process.h"
+#include "child_process.h"
 #include "test_bundles.h"
 
 #include <gtest/gtest.h>
 
 namespace launcher_test {
 namespace {
+
+using namespace test_support;
 
 const std::string ownImageHeaderLine = "image header: the executable's own";
 
@@ -61,14 +63,14 @@ TEST(ArgumentVector, AnEmptyVectorArrivesAsTheKernelGivesIt)
 {
     const std::string echo = LAUNCHER_ARGUMENT_ECHO;
     const std::string game = gameIn("ArgumentProbe");
-    const ProcessResult plain = runProgramWithEmptyArgumentVector(echo);
+    const ProcessResult plain = runProgram(echo, {});
     ASSERT_EQ(plain.exitStatus, 0) << plain.err;
     std::vector<std::string> given = linesOf(plain.out);
     ASSERT_FALSE(given.empty());
     SCOPED_TRACE("a plain program got: " + given.front());
     EXPECT_EQ(given.back(), ownVectorLine);
 
-    const ProcessResult result = runProgramWithEmptyArgumentVector(game);
+    const ProcessResult result = runProgram(game, {});
 
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");

@@ -1,12 +1,14 @@
 // The demo bundle, run as a person would run it: the engine's main loop runs with the arguments given
 // and the executable's own image header, and the launcher itself says nothing.
-#include "run_process.h"
+#include "child_process.h"
 #include "test_bundles.h"
 
 #include <gtest/gtest.h>
 
 namespace launcher_test {
 namespace {
+
+using namespace test_support;
 
 TEST(DemoBundle, RunsTheEngineMainLoopAndSaysNothingItself)
 {

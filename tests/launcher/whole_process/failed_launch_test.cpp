@@ -1,5 +1,5 @@
 // Launches that do not reach a main loop, or do not come back from one, run as a person would run them.
-#include "run_process.h"
+#include "child_process.h"
 #include "test_bundles.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 
 namespace launcher_test {
 namespace {
+
+using namespace test_support;
 
 // The framework is a required library: the dynamic loader stops the process before main, and says
 // which library it could not find.
