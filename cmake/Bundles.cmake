@@ -7,9 +7,6 @@
 # bundle finds the platform libraries in lib/ beside it (<App>.app/../lib), in the build tree as in the
 # installed tree.
 
-# The search path of an application bundle's executable: its own engine framework, then lib/ beside it.
-set(GAME_EXECUTABLE_RPATH "$ORIGIN/Frameworks/EngineFramework.framework;$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-
 # The search path of an executable whose engine framework is named by its location (link_engine_framework):
 # only lib/ beside the bundle, for the platform libraries.
 set(BUNDLE_EXECUTABLE_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
